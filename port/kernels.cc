@@ -331,8 +331,11 @@ int32_t count_below_16(const int32_t* first, int32_t y) {
 #endif
 }
 
-void next_bit_row(const uint64_t* from, const uint64_t* match, uint64_t* to, int32_t words) {
-  uint64_t carry = 0;
+namespace {
+
+// The sum word by word from carry in; returns the carry out of the last.
+uint64_t add_bit_rows(const uint64_t* from, const uint64_t* match, uint64_t* to, int32_t words,
+                      uint64_t carry) {
   for (int32_t w = 0; w < words; ++w) {
     const uint64_t v = from[w];
     const uint64_t u = v & match[w];
@@ -349,6 +352,119 @@ void next_bit_row(const uint64_t* from, const uint64_t* match, uint64_t* to, int
     to[w] = total | (v & ~u);
 #endif
   }
+  return carry;
+}
+
+}  // namespace
+
+// The vector forms add a block of words lane by lane, then settle the
+// carries between the lanes at once: a lane makes a carry where its sum
+// wrapped (g), and passes one on where its sum is all ones (p; never both).
+// Lane j takes a carry exactly where bit j of p + 2 g + carry in differs
+// from bit j of p, as in the sum of the numbers g | p and g, whose bits
+// make and pass carries alike; the bit above the lanes is the carry out of
+// the block. So the words wait on one another only through that small sum,
+// where the word-by-word form waits a carry for every word.
+
+namespace {
+
+#if OVARN_HAVE_X86_VECTORS
+__attribute__((target("avx2"))) void next_bit_row_vector(const uint64_t* from,
+                                                         const uint64_t* match, uint64_t* to,
+                                                         int32_t words) {
+  const __m256i ones = _mm256_set1_epi64x(-1);
+  const __m256i sign = _mm256_set1_epi64x(INT64_MIN);
+  const __m256i lane_bits = _mm256_set_epi64x(8, 4, 2, 1);
+  uint32_t carry = 0;
+  int32_t w = 0;
+  for (; w + 4 <= words; w += 4) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + w));
+    const __m256i u =
+        _mm256_and_si256(v, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(match + w)));
+    const __m256i sum = _mm256_add_epi64(v, u);
+    // The sum wrapped where it lies below v; AVX2 compares signed only.
+    const __m256i wrapped =
+        _mm256_cmpgt_epi64(_mm256_xor_si256(v, sign), _mm256_xor_si256(sum, sign));
+    const auto g = static_cast<uint32_t>(_mm256_movemask_pd(_mm256_castsi256_pd(wrapped)));
+    const auto p = static_cast<uint32_t>(
+        _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpeq_epi64(sum, ones))));
+    const uint32_t total = p + 2 * g + carry;
+    carry = total >> 4;
+    const __m256i in = _mm256_set1_epi64x(static_cast<int64_t>(total ^ p));
+    // All ones in the lanes that take a carry: subtracting adds it.
+    const __m256i taken = _mm256_cmpeq_epi64(_mm256_and_si256(in, lane_bits), lane_bits);
+    const __m256i row = _mm256_or_si256(_mm256_sub_epi64(sum, taken), _mm256_andnot_si256(u, v));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + w), row);
+  }
+  add_bit_rows(from + w, match + w, to + w, words - w, carry);
+}
+
+#if OVARN_HAVE_X86_64_VECTORS
+__attribute__((target("avx512f"))) void next_bit_row_wide(const uint64_t* from,
+                                                          const uint64_t* match, uint64_t* to,
+                                                          int32_t words) {
+  const __m512i ones = _mm512_set1_epi64(-1);
+  uint32_t carry = 0;
+  int32_t w = 0;
+  for (; w + 8 <= words; w += 8) {
+    const __m512i v = _mm512_loadu_si512(from + w);
+    const __m512i u = _mm512_and_si512(v, _mm512_loadu_si512(match + w));
+    const __m512i sum = _mm512_add_epi64(v, u);
+    const uint32_t g = _mm512_cmplt_epu64_mask(sum, v);
+    const uint32_t p = _mm512_cmpeq_epi64_mask(sum, ones);
+    const uint32_t total = p + 2 * g + carry;
+    carry = total >> 8;
+    const auto in = static_cast<__mmask8>(total ^ p);
+    const __m512i taken = _mm512_mask_sub_epi64(sum, in, sum, ones);
+    // taken | (v & ~u)
+    _mm512_storeu_si512(to + w, _mm512_ternarylogic_epi64(taken, v, u, 0xF4));
+  }
+  add_bit_rows(from + w, match + w, to + w, words - w, carry);
+}
+#endif  // OVARN_HAVE_X86_64_VECTORS
+#endif  // OVARN_HAVE_X86_VECTORS
+
+void next_bit_row_plain(const uint64_t* from, const uint64_t* match, uint64_t* to,
+                        int32_t words) {
+  add_bit_rows(from, match, to, words, 0);
+}
+
+}  // namespace
+
+bool bit_row_form_available(bit_row_form form) {
+  switch (form) {
+    case bit_row_form::plain: return true;
+#if OVARN_HAVE_X86_VECTORS
+    case bit_row_form::vector: return cpu_has(cpu_feature::avx2_bmi);
+#endif
+#if OVARN_HAVE_X86_64_VECTORS
+    case bit_row_form::wide: return cpu_has(cpu_feature::avx512_bw);
+#endif
+    default: return false;
+  }
+}
+
+void next_bit_row_in(bit_row_form form, const uint64_t* from, const uint64_t* match, uint64_t* to,
+                     int32_t words) {
+  switch (form) {
+#if OVARN_HAVE_X86_VECTORS
+    case bit_row_form::vector: return next_bit_row_vector(from, match, to, words);
+#endif
+#if OVARN_HAVE_X86_64_VECTORS
+    case bit_row_form::wide: return next_bit_row_wide(from, match, to, words);
+#endif
+    default: return next_bit_row_plain(from, match, to, words);
+  }
+}
+
+void next_bit_row(const uint64_t* from, const uint64_t* match, uint64_t* to, int32_t words) {
+#if OVARN_HAVE_X86_64_VECTORS
+  if (cpu_has(cpu_feature::avx512_bw)) return next_bit_row_wide(from, match, to, words);
+#endif
+#if OVARN_HAVE_X86_VECTORS
+  if (cpu_has(cpu_feature::avx2_bmi)) return next_bit_row_vector(from, match, to, words);
+#endif
+  next_bit_row_plain(from, match, to, words);
 }
 
 // Line prints, for the check for files that share no line.

@@ -153,4 +153,37 @@ TEST(Kernels, CountBelowSixteenAgreesWithItsPortableTwin) {
   }
 }
 
+TEST(Kernels, NextBitRowFormsAgreeWithTheirPortableTwin) {
+  // Words that make a carry, pass one on, or stop one, so that carries run
+  // across the vector blocks and into the words past the last whole block.
+  const uint64_t kinds[] = {~uint64_t{0}, 0, uint64_t{1} << 63, ~uint64_t{0} - 1, 1};
+  std::mt19937_64 rng(11);
+  auto word = [&](bool match) {
+    const uint64_t pick = rng() % 8;
+    if (match && pick == 0) return ~uint64_t{0};
+    return pick < 5 ? kinds[pick] : rng();
+  };
+  for (int trial = 0; trial < 3000; ++trial) {
+    const auto words = static_cast<int32_t>(1 + trial % 41);
+    std::vector<uint64_t> from(words), match(words), plain(words);
+    for (int32_t w = 0; w < words; ++w) {
+      from[w] = word(false);
+      match[w] = word(true);
+    }
+    next_bit_row_in(bit_row_form::plain, from.data(), match.data(), plain.data(), words);
+    std::vector<uint64_t> out(words);
+    next_bit_row(from.data(), match.data(), out.data(), words);
+    ASSERT_EQ(out, plain) << "trial " << trial;
+    for (bit_row_form form : {bit_row_form::vector, bit_row_form::wide}) {
+      if (!bit_row_form_available(form)) continue;
+      SCOPED_TRACE(static_cast<int>(form));
+      next_bit_row_in(form, from.data(), match.data(), out.data(), words);
+      ASSERT_EQ(out, plain) << "trial " << trial;
+      std::vector<uint64_t> in_place = from;
+      next_bit_row_in(form, in_place.data(), match.data(), in_place.data(), words);
+      ASSERT_EQ(in_place, plain) << "trial " << trial;
+    }
+  }
+}
+
 }  // namespace
