@@ -6,6 +6,7 @@
 
 #include "base/table.h"
 #include "engine/class_ranges.h"
+#include "port/kernels.h"
 
 namespace {
 
@@ -24,12 +25,18 @@ namespace {
 constexpr uint64_t kWordsPerStep = 16;
 
 // The whole search against the rows: its most steps (every matching pair
-// and every old line) at this many row word steps each. Each search was
-// forced on random lines of 20 to 20,000 values, 200,000 and 300,000 a
-// side: the whole search took 23 to 50 ns a matching pair, more as the
-// classes get smaller, and the rows 0.8 to 1.1 ns a word step. At a
-// band's figure above, the plan took the whole search on 300,000 lines of
-// 1,000 values (7.3 s) where the rows take 5.4 s.
+// and every old line) at this many row word steps each, in the rows'
+// word-by-word form, and next_bit_row_speed() times as many in a vector
+// form, whose word steps cost that much less. Each search was forced on
+// random lines of 20 to 20,000 values, 200,000 and 300,000 a side: the
+// whole search took 23 to 50 ns a matching pair, more as the classes get
+// smaller, and the rows 0.8 to 1.1 ns a word step. At a band's figure
+// above, the plan took the whole search on 300,000 lines of 1,000 values
+// (7.3 s) where the rows take 5.4 s. Forced again once the rows had vector
+// forms, on random lines of 1,000 to 60,000 values, 100,000 to 300,000 a
+// side, the whole search took 29 to 80 ns a pair, about 50 mostly: on
+// 300,000 lines of 5,000 values 4.7 s, where the rows took 6.8 s word by
+// word and 1.9 s in the AVX-512 form.
 constexpr uint64_t kWordsPerPair = 32;
 
 // The rows start within a band whose chains may leave twice as many lines
@@ -70,10 +77,12 @@ uint64_t chain_end_steps(const search_sizes& sizes) {
   return sizes.matching_pairs + static_cast<uint64_t>(sizes.old_count);
 }
 
-// Those steps as row word steps, UINT64_MAX where they do not fit.
-uint64_t whole_search_words(const search_sizes& sizes) {
+// Those steps as row word steps of rows row_speed times as fast as the
+// word-by-word form, UINT64_MAX where they do not fit.
+uint64_t whole_search_words(const search_sizes& sizes, int32_t row_speed) {
   const uint64_t steps = chain_end_steps(sizes);
-  return steps > UINT64_MAX / kWordsPerPair ? UINT64_MAX : steps * kWordsPerPair;
+  const uint64_t words_per_pair = kWordsPerPair * static_cast<uint64_t>(row_speed);
+  return steps > UINT64_MAX / words_per_pair ? UINT64_MAX : steps * words_per_pair;
 }
 
 }  // namespace
@@ -165,13 +174,14 @@ uint64_t plan_row_band(const search_sizes& sizes, uint64_t row_memory, int32_t w
 
 }  // namespace
 
-search_plan choose_search(const search_sizes& sizes, int32_t band, uint64_t row_memory) {
+search_plan choose_search(const search_sizes& sizes, int32_t band, uint64_t row_memory,
+                          int32_t row_speed) {
   search_plan plan;
   const band_rows whole =
       rows_within(sizes, whole_band(sizes.old_count, sizes.new_count), row_memory);
   plan.row_band = whole.band;
   plan.rows = whole.levels;
-  plan.whole = whole_search_words(sizes) <= whole.word_steps;
+  plan.whole = whole_search_words(sizes, row_speed) <= whole.word_steps;
   // Both in steps of the search by chain ends.
   uint64_t first_row_steps = band_steps(whole);
   if (!plan.whole) {
@@ -182,12 +192,13 @@ search_plan choose_search(const search_sizes& sizes, int32_t band, uint64_t row_
   return plan;
 }
 
-search_plan widen_row_band(const search_sizes& sizes, int32_t chain, uint64_t row_memory) {
+search_plan widen_row_band(const search_sizes& sizes, int32_t chain, uint64_t row_memory,
+                           int32_t row_speed) {
   const band_rows band =
       rows_within(sizes, band_holding(sizes.old_count, sizes.new_count, chain), row_memory);
   const band_rows whole =
       rows_within(sizes, whole_band(sizes.old_count, sizes.new_count), row_memory);
-  const uint64_t whole_words = whole_search_words(sizes);
+  const uint64_t whole_words = whole_search_words(sizes, row_speed);
   const bool band_cheapest = band.levels.count > 0 && band.word_steps <= whole_words &&
                              band.word_steps <= whole.word_steps;
   const band_rows& taken = band_cheapest ? band : whole;
@@ -216,7 +227,8 @@ int32_t search_by_plan(candidate_search& search, int32_t* old_classes, int32_t o
                        const int32_t* class_list, int32_t new_count, int32_t band) {
   const search_sizes sizes = measure_search(old_classes, old_count, class_list, new_count);
   const uint64_t row_memory = row_memory_allowed(old_count, new_count);
-  const search_plan plan = choose_search(sizes, band, row_memory);
+  const int32_t row_speed = next_bit_row_speed();
+  const search_plan plan = choose_search(sizes, band, row_memory, row_speed);
   // A search in a band leaves old_classes as they were.
   if (plan.band != kNoBand &&
       band_may_hold(plan, old_classes, old_count, class_list, new_count)) {
@@ -230,7 +242,7 @@ int32_t search_by_plan(candidate_search& search, int32_t* old_classes, int32_t o
   int32_t k = find_chain_by_rows(search, old_classes, old_count, class_list, new_count, plan.rows,
                                  plan.row_band, &chain);
   if (k >= 0) return k;
-  const search_plan wider = widen_row_band(sizes, chain, row_memory);
+  const search_plan wider = widen_row_band(sizes, chain, row_memory, row_speed);
   if (wider.whole) return find_candidates(search, old_classes, old_count, class_list, new_count);
   k = find_chain_by_rows(search, old_classes, old_count, class_list, new_count, wider.rows,
                          wider.row_band, &chain);

@@ -64,13 +64,19 @@ uint64_t row_memory_allowed(int32_t old_count, int32_t new_count);
 // whole search where its most steps cost less than the whole rows, else
 // the rows: within a band of diagonals some times wider than the bound on
 // the unpaired lines needs, where that is well narrower than a whole row.
-search_plan choose_search(const search_sizes& sizes, int32_t band, uint64_t row_memory);
+// row_speed is next_bit_row_speed(): against the whole search, a word step
+// of the rows counts that much less than one of the word-by-word form. A
+// band's step limit stays as that form sets it: on files much alike the
+// band mostly holds the chain, and needs nearly all of it.
+search_plan choose_search(const search_sizes& sizes, int32_t band, uint64_t row_memory,
+                          int32_t row_speed);
 
 // The plan after the rows within a band found a chain of chain pairings
 // and could not show it the longest: the rows within the band that holds
 // every chain as long (band_holding), where they cost least by estimate,
 // else the whole search by chain ends or the whole rows.
-search_plan widen_row_band(const search_sizes& sizes, int32_t chain, uint64_t row_memory);
+search_plan widen_row_band(const search_sizes& sizes, int32_t chain, uint64_t row_memory,
+                           int32_t row_speed);
 
 // Whether the search within plan.band may hold the chain, as far as the
 // first plan.band_check_lines old lines tell: those that no chain of them

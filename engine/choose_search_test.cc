@@ -70,32 +70,36 @@ TEST_F(ChooseSearch, MeasuresPairsAndAtLeastTheUnpairedLines) {
 
 // A band only where it may hold the chain, and where its pairs outnumber the
 // rows' steps only after a check on the first lines; the whole search where its most
-// steps cost less than the rows; the rows otherwise, or the whole search
-// where they do not fit.
+// steps cost less than the rows, which cost less in a faster form; the rows
+// otherwise, or the whole search where they do not fit.
 TEST(ChooseSearchPlan, CheapestByEstimate) {
   struct shape {
     int32_t lines;  // a side
     uint64_t pairs;
     int64_t least_unpaired;
     uint64_t memory;
+    int32_t row_speed;
     bool band, whole;
   };
-  const shape shapes[] = {{20000, 40000, 10, 8 << 20, true, true},
-                          {20000, 200000000, 10, 8 << 20, false, false},
-                          {2500000, 100000000000, 2600, 24 << 20, true, false},
-                          {20000, 200000000, 9000, 8 << 20, false, false},
-                          {5000, 10000000, 0, 8 << 20, false, false},
-                          {8000, 10000, 0, 8 << 20, false, true},
-                          {20000, 200000000, 9000, 0, false, true},
-                          {4000000, 80000000, 20000, 64 << 20, true, true}};
+  const shape shapes[] = {{20000, 40000, 10, 8 << 20, 1, true, true},
+                          {20000, 200000000, 10, 8 << 20, 1, false, false},
+                          {2500000, 100000000000, 2600, 24 << 20, 1, true, false},
+                          {20000, 200000000, 9000, 8 << 20, 1, false, false},
+                          {5000, 10000000, 0, 8 << 20, 1, false, false},
+                          {8000, 10000, 0, 8 << 20, 1, false, true},
+                          {20000, 200000000, 9000, 0, 1, false, true},
+                          {4000000, 80000000, 20000, 64 << 20, 1, true, true},
+                          {300000, 80000000, 30000, 6600000, 1, false, true},
+                          {300000, 80000000, 30000, 6600000, 3, false, false}};
   for (const auto& s : shapes) {
     SCOPED_TRACE(testing::Message() << s.lines << " lines, " << s.pairs << " pairs, "
-                                    << s.least_unpaired << " unpaired, memory " << s.memory);
+                                    << s.least_unpaired << " unpaired, memory " << s.memory
+                                    << ", rows " << s.row_speed << " times as fast");
     search_sizes sizes;
     sizes.old_count = sizes.new_count = s.lines;
     sizes.matching_pairs = s.pairs;
     sizes.least_unpaired = s.least_unpaired;
-    const search_plan plan = choose_search(sizes, kChainBand, s.memory);
+    const search_plan plan = choose_search(sizes, kChainBand, s.memory, s.row_speed);
     EXPECT_EQ(plan.band > 0, s.band);
     // A band that holds the chain must hold the lines left unpaired.
     if (plan.band > 0) {

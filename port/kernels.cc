@@ -467,6 +467,16 @@ void next_bit_row(const uint64_t* from, const uint64_t* match, uint64_t* to, int
   next_bit_row_plain(from, match, to, words);
 }
 
+int32_t next_bit_row_speed() {
+#if OVARN_HAVE_X86_64_VECTORS
+  if (cpu_has(cpu_feature::avx512_bw)) return 3;
+#endif
+#if OVARN_HAVE_X86_VECTORS
+  if (cpu_has(cpu_feature::avx2_bmi)) return 2;
+#endif
+  return 1;
+}
+
 // Line prints, for the check for files that share no line.
 
 namespace {

@@ -73,6 +73,13 @@ int32_t count_below_16(const int32_t* first, int32_t y);
 // word into the next and the last one's dropped. to may be from.
 void next_bit_row(const uint64_t* from, const uint64_t* match, uint64_t* to, int32_t words);
 
+// How many word steps next_bit_row takes, in the form this processor runs,
+// in the time the word-by-word form takes for one: 1 for that form. On rows
+// of random lines of 1,000 to 20,000 values, 200,000 and 300,000 a side, a
+// word step took 1.0 to 1.2 ns word by word, 0.46 to 0.55 ns in the AVX2
+// form and 0.29 to 0.33 ns in the AVX-512 form; the figures are rounded down.
+int32_t next_bit_row_speed();
+
 // A second hash of a line's bytes, independent of the line hash: CRC-32C
 // where the processor computes it, else FNV-1a. One process uses one of
 // them throughout. Start from line_print_start(), feed the bytes in any
