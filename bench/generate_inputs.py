@@ -28,6 +28,8 @@ Layout of the work directory:
                                 file with 1 % of them rewritten to another
   moved_400k                    400,000 lines of four values, the new file
                                 with the first fifth moved to the end
+  values1k_300k                 300,000 random lines a side, each drawn
+                                from the same 1,000 lines of text
   (the dense family: few distinct lines, files that differ a lot or long)
   distinct_1m, distinct_4m,     random lines (almost all distinct) at 1, 4 and
   distinct_16m                  16 million a side, 0.1 % of them edited
@@ -53,7 +55,7 @@ UPPER_ALPHABET = b"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789" + b" " * 6
 MIN_LINE, MAX_LINE = 8, 70
 
 STAMP_NAME = "inputs.stamp"
-GENERATOR_VERSION = 3
+GENERATOR_VERSION = 4
 
 
 def byte_map(alphabet):
@@ -212,6 +214,10 @@ def make_dense(work, scale):
     count = int(400_000 * scale)
     old = rng.choices([b"north", b"south", b"east", b"west"], k=count)
     write_pair(work, "moved_400k", old, old[count // 5:] + old[:count // 5])
+    rng = random.Random(20240617)
+    values = random_lines(rng, 1000, TEXT_ALPHABET)
+    count = int(300_000 * scale)
+    write_pair(work, "values1k_300k", rng.choices(values, k=count), rng.choices(values, k=count))
 
 
 def make_distinct(work, scale):

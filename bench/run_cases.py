@@ -166,7 +166,8 @@ DENSE_PAIRS = (("dense two values 50k", "dense2_50k", 50_000),
                ("dense two values 1m", "dense2_1m", 1_000_000),
                ("dense three skewed 400k", "dense3_400k", 400_000),
                ("dense column 1m", "column_1m", 1_000_000),
-               ("dense moved block 400k", "moved_400k", 400_000))
+               ("dense moved block 400k", "moved_400k", 400_000),
+               ("dense 1,000 values 300k", "values1k_300k", 300_000))
 
 
 def dense_cases(ovarn, pair, peak_per_line):
